@@ -18,23 +18,24 @@ using cimxml::fieldText;
 using cimxml::fieldValue;
 using cimxml::IntrinsicCall;
 
-/// A header field that says what went wrong, for a person; empty where it is not there.
+/// A header field with an error text; empty if it is missing.
 std::string fieldOf(const HttpReply& reply, const char* name) {
   const std::string_view value = reply.field(name);
   return value.empty() ? std::string() : ": " + printable(fieldText(value));
 }
 
-/// What is said of a reply that is no success, which has no CIM-XML in it.
+/// The error of a reply that is no success and has no CIM-XML in it.
 void requireSuccess(const ServerUrl& server, const HttpReply& reply) {
   if (reply.status == 200) return;
   const std::string who = server.shown() + " answered HTTP " + std::to_string(reply.status);
   if (reply.status == 401 || reply.status == 403) {
-    throw Failure(ExitCode::Failed, who + ": it wants another login", "--url http://USER:PASSWORD@HOST:PORT/NAMESPACE");
+    throw Failure(ExitCode::Failed, who + ": it requires another login",
+                  "--url http://USER:PASSWORD@HOST:PORT/NAMESPACE");
   }
   throw Failure(ExitCode::Failed, who + fieldOf(reply, "CIMError"), "is that a CIM server (CIM-XML over HTTP)?");
 }
 
-/// A failure after the answer had begun comes after it, in trailers (DSP0200 6.2).
+/// A failure after the response had begun is reported in trailers (DSP0200 6.2).
 broker::Status lateStatus(const HttpReply& reply) {
   const std::string_view code = reply.field("CIMStatusCode");
   broker::Status status;
@@ -45,7 +46,7 @@ broker::Status lateStatus(const HttpReply& reply) {
   return status;
 }
 
-/// What came before such a failure: all of it where the server has ended the document, as some do; else nothing.
+/// The part before such a failure: all of it if the server has completed the document, as some do; else nothing.
 CimResponse failedResponse(const ServerUrl& server, const HttpReply& reply, broker::Status status,
                            const schema::ClassRepository& classes) {
   Expected<CimResponse, cimxml::ResponseError> response = cimxml::readResponse(reply.body, classes);
@@ -58,7 +59,7 @@ CimResponse failedResponse(const ServerUrl& server, const HttpReply& reply, brok
   return std::move(*response);
 }
 
-/// A class by itself, with what it inherits in it, as a repository wants it.
+/// A repository with one class, which contains its inherited elements.
 std::unique_ptr<schema::ClassRepository> repositoryOf(schema::ClassDeclaration declared,
                                                       const schema::ClassRepository& known) {
   auto repository = std::make_unique<schema::ClassRepository>();
@@ -84,7 +85,7 @@ std::unique_ptr<schema::ClassRepository> repositoryOf(schema::ClassDeclaration d
   return repository;
 }
 
-/// A key's value as the class declares it; a text at a reference is a path.
+/// A key's value as the class declares it; a text for a reference is a path.
 std::optional<broker::Value> keyValue(const broker::Value& given, const schema::ClassProperty& declared) {
   broker::Value value = given;
   if (declared.type == schema::Type::Reference && given.type == schema::Type::String) {
@@ -177,7 +178,7 @@ broker::Status RemoteOperations::getInstance(const broker::ObjectPath& path, con
   if (response.status.ok() && response.instances.empty()) return {6, "the server gave no instance"};
   if (!response.status.ok()) return response.status;
   instance = std::move(response.instances.front());
-  // The answer does not repeat the name that was asked for.
+  // The response does not repeat the requested name.
   const std::string className = instance.path.className;
   instance.path = path;
   instance.path.className = className;
