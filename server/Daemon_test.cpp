@@ -106,9 +106,9 @@ TEST(Daemon, TheCentralInstancesAreThoseThatConformToTheProfile) {
   EXPECT_EQ(byMethod, byAssociation);
 }
 
-TEST(Daemon, LogsAChangeAtTheDefaultLevel) {
-  const TestDaemon daemon("", {"--listen", "127.0.0.1", "--port", "0", "--log-level", "5000"});
-  Wire wire(daemon.port());
+/// Changes the domain of eth0.
+std::string change(int port) {
+  Wire wire(port);
   wire.send(http::testing::posting(
       "<?xml version=\"1.0\" encoding=\"utf-8\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">"
       "<MESSAGE ID=\"1\" PROTOCOLVERSION=\"1.0\"><SIMPLEREQ><IMETHODCALL NAME=\"SetProperty\"><LOCALNAMESPACEPATH>"
@@ -118,8 +118,70 @@ TEST(Daemon, LogsAChangeAtTheDefaultLevel) {
       "</IPARAMVALUE><IPARAMVALUE NAME=\"NewValue\"><VALUE>example.net</VALUE></IPARAMVALUE></IMETHODCALL></SIMPLEREQ>"
       "</MESSAGE></CIM>",
       "CIMOperation: MethodCall\r\nCIMMethod: SetProperty\r\nCIMObject: root/cimv2\r\n"));
+  return wire.receive().body;
+}
+
+TEST(Daemon, WithoutALoginNothingIsChanged) {
+  const TestDaemon daemon;
+  EXPECT_THAT(change(daemon.port()),
+              HasSubstr("<ERROR CODE=\"2\" DESCRIPTION=\"a client without a login may only read in root/cimv2\""));
+  EXPECT_THAT(endpoints(daemon.port()), HasSubstr(">eth0<"));
+}
+
+TEST(Daemon, SaysAtTheStartIfAllMayChangeSettings) {
+  const TestDaemon daemon("[access]\nanonymous = \"operate\"\n");
+  EXPECT_TRUE(daemon.logs("every user of this host may change settings without a login")) << daemon.log();
+}
+
+TEST(Daemon, ALoginIsNotTakenWithoutTls) {
+  const TestDaemon daemon("[access]\nusers = \"users\"\n");
+  Wire wire(daemon.port());
+  wire.send(http::testing::enumeration("EnumerateInstanceNames", "ZORVA_DNSProtocolEndPoint",
+                                       "Authorization: Basic YWxpY2U6cGFzc3dvcmQ=\r\n"));
   const WireResponse response = wire.receive();
-  EXPECT_THAT(response.body, HasSubstr("<IMETHODRESPONSE NAME=\"SetProperty\"></IMETHODRESPONSE>"));
+  EXPECT_EQ(response.status, 401);
+  EXPECT_EQ(response.body, "a login needs https\n");
+  EXPECT_THAT(response.headers.at("www-authenticate"), StartsWith("Basic realm="));
+}
+
+TEST(Daemon, AccessIsTakenAnewAtReload) {
+  const TestDaemon daemon;
+  EXPECT_THAT(endpoints(daemon.port()), HasSubstr(">eth0<"));
+  daemon.writeConfig("[access]\nanonymous = \"none\"\n");
+  daemon.signal(SIGHUP);
+  EXPECT_TRUE(daemon.logs("the configuration was read again"));
+  Wire wire(daemon.port());
+  wire.send(kEndpoints);
+  EXPECT_EQ(wire.receive().status, 401);
+}
+
+TEST(Daemon, UsersThatCannotBeReadLeaveTheConfigurationAsItWas) {
+  const TestDaemon daemon;
+  daemon.directory().write("users", "alice\n");
+  daemon.writeConfig("[access]\nanonymous = \"none\"\nusers = \"users\"\n");
+  daemon.signal(SIGHUP);
+  EXPECT_TRUE(daemon.logs("the configuration stays as it was: " + (daemon.directory() / "users") + ":1: "))
+      << daemon.log();
+  EXPECT_THAT(endpoints(daemon.port()), HasSubstr(">eth0<"));
+}
+
+TEST(Daemon, DoesNotStartWithUsersThatCannotBeRead) {
+  const zorva::agent::testing::TemporaryDirectory directory;
+  directory.write("users", "alice:*:read\nbob\n");
+  const std::string config = directory.write("zorvacimd.toml", "[access]\nusers = \"users\"\n");
+  for (const std::vector<std::string>& more : {std::vector<std::string>{}, {"--check-config"}}) {
+    std::vector<std::string> words{"--config", config, "--port", "0", "--listen", "127.0.0.1"};
+    words.insert(words.end(), more.begin(), more.end());
+    const testing::DaemonOutcome outcome = TestDaemon::run(words);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_THAT(outcome.err, HasSubstr((directory / "users") + ":2: the hash of bob must be "));
+  }
+}
+
+TEST(Daemon, LogsAChangeAtTheDefaultLevel) {
+  const TestDaemon daemon("[access]\nanonymous = \"operate\"\n",
+                          {"--listen", "127.0.0.1", "--port", "0", "--log-level", "5000"});
+  EXPECT_THAT(change(daemon.port()), HasSubstr("<IMETHODRESPONSE NAME=\"SetProperty\"></IMETHODRESPONSE>"));
   EXPECT_TRUE(daemon.logs(" operation=SetProperty object=\"root/cimv2:ZORVA_DNSProtocolEndPoint.")) << daemon.log();
   EXPECT_THAT(daemon.log(), HasSubstr(" login=none from=\"127.0.0.1:"));
   EXPECT_THAT(daemon.log(), HasSubstr(R"( change="DomainName: \"example.org\" -> \"example.net\"" result="done")"));
