@@ -8,6 +8,7 @@
 #include "cimxml/RequestWriter.h"
 #include "cli/output/Failure.h"
 #include "cli/output/Text.h"
+#include "util/Text.h"
 
 namespace zorva::cli {
 
@@ -24,14 +25,35 @@ std::string fieldOf(const HttpReply& reply, const char* name) {
   return value.empty() ? std::string() : ": " + printable(fieldText(value));
 }
 
+/// What a server says to a person in a reply without CIM-XML; empty if it says nothing, or writes a page.
+std::string sentenceOf(const HttpReply& reply) {
+  constexpr std::size_t kLongest = 500;
+  if (!reply.field("Content-Type").starts_with("text/plain")) return {};
+  const std::string_view line = std::string_view(reply.body).substr(0, reply.body.find('\n'));
+  return printable(util::trimmed(line.substr(0, kLongest), util::kWhiteSpace));
+}
+
+Failure refusedLogin(const ServerUrl& server, const HttpReply& reply) {
+  const std::string why = sentenceOf(reply);
+  const std::string reason = why.empty() ? "" : ": " + why;
+  if (!server.user.empty()) {
+    return {ExitCode::Failed, server.shown() + " refused the login of " + printable(server.user) + reason,
+            "is the password right? 'zorvactl user list', run on that host, names its users"};
+  }
+  return {
+      ExitCode::Failed, server.shown() + " asks for a login" + reason,
+      "give the user: --url https://USER@" + (server.isEncrypted() ? server.host + ":" + server.port : "HOST:5989")};
+}
+
 /// The error of a reply that is no success and has no CIM-XML in it.
 void requireSuccess(const ServerUrl& server, const HttpReply& reply) {
   if (reply.status == 200) return;
-  const std::string who = server.shown() + " answered HTTP " + std::to_string(reply.status);
-  if (reply.status == 401 || reply.status == 403) {
-    throw Failure(ExitCode::Failed, who + ": it requires another login",
-                  "--url http://USER:PASSWORD@HOST:PORT/NAMESPACE");
+  if (reply.status == 401) throw refusedLogin(server, reply);
+  if (reply.status == 403) {
+    const std::string why = sentenceOf(reply);
+    throw Failure(ExitCode::Failed, server.shown() + " refuses this client" + (why.empty() ? "" : ": " + why));
   }
+  const std::string who = server.shown() + " answered HTTP " + std::to_string(reply.status);
   throw Failure(ExitCode::Failed, who + fieldOf(reply, "CIMError"), "is that a CIM server (CIM-XML over HTTP)?");
 }
 
@@ -103,11 +125,8 @@ std::optional<broker::Value> keyValue(const broker::Value& given, const schema::
 
 }  // namespace
 
-RemoteOperations::RemoteOperations(std::string_view url, std::shared_ptr<const schema::ClassRepository> classes)
-    : server_(readServerUrl(url)),
-      classes_(std::move(classes)),
-      served_(broker::ProviderRegistry::builtIn()),
-      http_(server_) {}
+RemoteOperations::RemoteOperations(const Server& server, std::shared_ptr<const schema::ClassRepository> classes)
+    : server_(server.url), classes_(std::move(classes)), served_(broker::ProviderRegistry::builtIn()), http_(server) {}
 
 RemoteOperations::~RemoteOperations() = default;
 
